@@ -91,8 +91,9 @@ class WindowLiveTest : public QObject {
   }
 
   // Twenty slider positions while a 300 ms repaint runs: the last one is painted, at most
-  // three repaints are shown, and the last is there long before a queue of twenty repaints
-  // (6 s) could have been worked off.
+  // three repaints are shown, and the last is there before a queue of twenty repaints (6 s of
+  // the script alone) could have been worked off. The bound leaves room for a machine busy with
+  // other builds, where three repaints and their worker start-ups took 4.1 s.
   void sliderPositionsSupersedeARunningRepaint() {
     const QString path = dir_.filePath(QStringLiteral("steady.bs"));
     QVERIFY(WriteFile(path, SlowScript(1)));
@@ -112,7 +113,7 @@ class WindowLiveTest : public QObject {
     QCOMPARE(form_->Preview().GetPixel(100, 0), 0xff000000u);
     QVERIFY2(form_->RepaintCount() - repaints <= 3,
              QByteArray::number(form_->RepaintCount() - repaints));
-    QVERIFY2(elapsed < 3000, QByteArray::number(elapsed));
+    QVERIFY2(elapsed < 5500, QByteArray::number(elapsed));
   }
 
  private:
