@@ -25,6 +25,7 @@
 #include "brush/Stroke.h"
 #include "imaging/Image.h"
 #include "imaging/ImageTile.h"
+#include "preview/RepaintInspection.h"
 
 namespace quarnel {
 
@@ -66,6 +67,8 @@ class CPadCanvas {
 
   // The checkerboard, then the canvas over it: the pad as the window shows it.
   void Compose(pavo::CImage32& image) const;
+  // The canvas and the coverage of the stroke painted last, as the inspector reads them.
+  void Inspect(TRepaintInspection& inspection) const { inspection.TakeLayers(canvas_, coverage_); }
 
   // The generator state and stroke counter the pad's strokes run on, kept between strokes.
   uint32_t randomState = 0;

@@ -47,6 +47,7 @@ void CPadSession::Submit(TJobRequest request, CWorkerClient::ESubmit how) {
   request.height = height_;
   request.padGeneration = generation_;
   request.collectPrint = request.collectErrors = request.collectDebug = collectOutput;
+  request.inspect = inspect;
   worker_.Submit(std::move(request), how);
 }
 
@@ -187,6 +188,12 @@ void CPadSession::Apply(TJobResult& result) {
     for (int32_t y = 0; y < height_; ++y) {
       std::memcpy(image_->RowAddress(y), painted->RowAddress(y), static_cast<size_t>(width_) * 4);
     }
+    // A replay paints the pad anew; a piece adds its dabs to those shown.
+    TRepaintInspection& got = result.inspection;
+    if (result.kind == EJob::kPadReplay) inspection_.dabs.clear();
+    inspection_.dabs.insert(inspection_.dabs.end(), got.dabs.begin(), got.dabs.end());
+    std::swap(inspection_.canvas, got.canvas);
+    std::swap(inspection_.coverage, got.coverage);
   }
   if (onChanged) onChanged();
 }

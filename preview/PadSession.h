@@ -37,6 +37,8 @@ class CPadSession {
   std::optional<uint32_t> fixedSeed;
   // Print text, bs_debug entries and errors come back with each job (LastOutput).
   bool collectOutput = false;
+  // Jobs also report their dabs and the canvas as painted (LastInspection).
+  bool inspect = false;
   CWorkerClient& Worker() { return worker_; }
 
   // The image the pad is shown in, owned by the front end; it is kept at the pad's size.
@@ -77,6 +79,8 @@ class CPadSession {
   // The message of the last stop ("" after a job that was not stopped).
   const std::string& Status() const { return status_; }
   const CScriptOutput& LastOutput() const { return output_; }
+  // Every dab painted on the pad since its last replay, and its canvas as now shown.
+  const TRepaintInspection& LastInspection() const { return inspection_; }
   int ReplayCount() const { return replays_; }
   double LastReplaySeconds() const { return replaySeconds_; }
   // Called when the image holds new pixels or the status changed.
@@ -103,6 +107,7 @@ class CPadSession {
   uint32_t generation_ = 0;
   std::string status_;
   CScriptOutput output_;
+  TRepaintInspection inspection_;
   int replays_ = 0;
   double replaySeconds_ = 0.0;
 };

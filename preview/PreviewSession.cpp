@@ -134,6 +134,7 @@ TJobRequest CPreviewSession::NewRequest(EJob kind) const {
   request.collectPrint = collectPrint;
   request.collectErrors = collectErrors;
   request.collectDebug = collectDebug;
+  request.inspect = inspect && kind != EJob::kDiscovery;
   request.info = settings_;
   return request;
 }
@@ -283,9 +284,10 @@ void CPreviewSession::AfterRepaint(TJobResult& result) {
   lastSeconds_ = result.seconds;
   lastMainCalls_ = result.mainCalls;
   lastScriptSeconds_ = result.scriptSeconds;
+  lastInspection_ = std::make_shared<const TRepaintInspection>(std::move(result.inspection));
   if (result.stopped && settings_.type == kScriptBrush) {
-    repaintStop_ =
-        TRepaintStop{result.message, submitted_, painted != nullptr ? CopyOf(*painted) : nullptr};
+    repaintStop_ = TRepaintStop{result.message, submitted_,
+                                painted != nullptr ? CopyOf(*painted) : nullptr, lastInspection_};
     SetStatus(result.message);
   } else if (settings_.type == kScriptBrush) {
     SetStatus(discoveryStatus_);
@@ -300,6 +302,7 @@ void CPreviewSession::ShowStopped(double width, int32_t seed) {
   if (preview_ != nullptr && repaintStop_->painted != nullptr) {
     pavo::ShowOverBackground(*preview_, *repaintStop_->painted);
   }
+  lastInspection_ = repaintStop_->inspection;
   SetStatus(repaintStop_->message);
   Repainted(width, seed);
 }

@@ -51,6 +51,8 @@ class CPreviewSession {
   bool collectPrint = false;
   bool collectErrors = false;
   bool collectDebug = false;
+  // Repaints also report their dabs and the canvas as painted (LastInspection).
+  bool inspect = false;
 
   CWorkerClient& Worker() { return worker_; }
 
@@ -116,6 +118,8 @@ class CPreviewSession {
   // Calls of main and seconds spent in script code by the last repaint shown.
   int64_t LastMainCalls() const { return lastMainCalls_; }
   double LastScriptSeconds() const { return lastScriptSeconds_; }
+  // The dabs and the canvas of the repaint shown (empty unless inspect was set for it).
+  const TRepaintInspection& LastInspection() const { return *lastInspection_; }
 
   // Called back from Update, HandleEvents and WaitIdle.
   std::function<void()> onDiscovered;  // the status and the sliders are new
@@ -168,6 +172,7 @@ class CPreviewSession {
     std::string message;
     TPositions positions;
     std::unique_ptr<pavo::CImage32> painted;
+    std::shared_ptr<const TRepaintInspection> inspection;
   };
   std::optional<TRepaintStop> repaintStop_;
   // The repaint submitted last, and whether it is still to land (when it was sent).
@@ -188,6 +193,8 @@ class CPreviewSession {
   double lastSeconds_ = 0.0;
   int64_t lastMainCalls_ = 0;
   double lastScriptSeconds_ = 0.0;
+  std::shared_ptr<const TRepaintInspection> lastInspection_ =
+      std::make_shared<const TRepaintInspection>();
 };
 
 }  // namespace quarnel

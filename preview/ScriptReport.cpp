@@ -88,6 +88,10 @@ class CReport {
         errors += std::string(kNoMainNote) + "\n";
         continue;
       }
+      if (!style_.stopMessage.empty() && e.text == style_.stopMessage) {
+        errors += "stopped (nothing ran after it): " + Readable(e.text) + "\n";
+        continue;
+      }
       errors += "error (" + std::to_string(e.count) + (e.count == 1 ? " dab): " : " dabs): ") +
                 (e.text.empty() ? std::string("(an error value without text)") : Readable(e.text)) +
                 "\n";

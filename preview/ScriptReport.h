@@ -20,6 +20,9 @@ struct TReportStyle {
   // The reading order of a panel: the repaint's part before the discovery's, and in each
   // part the errors before the output. Otherwise the order is the order of events.
   bool summaryFirst = false;
+  // The job's stop message, when the front end shows it already: every call after the stop
+  // fails with it without running, so it is one cause, said once without a count.
+  std::string stopMessage;
 };
 
 // Each part that has something to say is headed "--- discovery ---" or "--- repaint ---"; in
@@ -27,7 +30,8 @@ struct TReportStyle {
 // "bs_debug: TEXT", in the order they came, a run of equal lines written once and followed by
 // "(the line above N more times)"; then comes "error (N dabs): MESSAGE" per distinct error in
 // order of first appearance, except for the error of a script without main, which is said
-// once as a note. Script text is decoded as the window decodes it. `repaint` may be null.
+// once as a note, and the stop named by the style, said once as "stopped (nothing ran after it):
+// MESSAGE". Script text is decoded as the window decodes it. `repaint` may be null.
 std::string ScriptReport(const CScriptOutput& discovery, const CScriptOutput* repaint,
                          const TReportStyle& style);
 

@@ -44,6 +44,11 @@ void DrawTestStroke(CBrushInfo& info, CImage32& image, int32_t seed) {
 }
 
 void DrawTestStroke(CBrushInfo& info, CImage32& image, int32_t seed, std::string* debugText) {
+  DrawTestStroke(info, image, seed, debugText, nullptr);
+}
+
+void DrawTestStroke(CBrushInfo& info, CImage32& image, int32_t seed, std::string* debugText,
+                    quarnel::TRepaintInspection* inspection) {
   // The whole repaint, load and last included, shares one time budget.
   CScriptJob job("the repaint");
   if (debugText != nullptr) debugText->clear();
@@ -89,6 +94,7 @@ void DrawTestStroke(CBrushInfo& info, CImage32& image, int32_t seed, std::string
     brush.reset();  // closes the script state before the preview is composed
   }
 
+  if (inspection != nullptr && layersReady) inspection->TakeLayers(canvas, strokeLayer);
   FillPreviewBackground(image);
   if (layersReady) {
     TBltInfo32 blt;

@@ -9,6 +9,7 @@
 #include "brush/BrushInfo.h"
 #include "brush/Stroke.h"
 #include "imaging/Image.h"
+#include "preview/RepaintInspection.h"
 
 namespace pavo {
 
@@ -19,6 +20,10 @@ void DrawTestStroke(CBrushInfo& info, CImage32& image, int32_t seed);
 // The same; when debugText is not null it receives the text the script collected with
 // bs_debug while the stroke was painted (the window never shows it; the renderer's --log does).
 void DrawTestStroke(CBrushInfo& info, CImage32& image, int32_t seed, std::string* debugText);
+// The same; when inspection is not null it receives the canvas and the stroke layer's coverage
+// as the stroke left them (its dab list is the caller's: SetDabTrace).
+void DrawTestStroke(CBrushInfo& info, CImage32& image, int32_t seed, std::string* debugText,
+                    quarnel::TRepaintInspection* inspection);
 
 // The preview's background: cells of 4 x 4 pixels, white where bit 2 of x equals bit 2 of y,
 // light grey 0xffe8e8e8 elsewhere.

@@ -40,7 +40,7 @@ enum class EFrame : uint8_t {
 
 constexpr size_t kFrameHeader = 5;
 // Changes whenever a record's fields change: a worker of another build is refused.
-constexpr uint32_t kWireVersion = 1;
+constexpr uint32_t kWireVersion = 2;
 
 // A frame header; false when the type is not one of EFrame's.
 bool ParseFrameHeader(const char header[kFrameHeader], EFrame& type, uint32_t& length);

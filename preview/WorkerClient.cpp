@@ -475,7 +475,8 @@ bool CWorkerClient::TakeFrames() {
         break;
       case EFrame::kResult:
         if (greeted_ && running_) {
-          limit = kMaxResultOverhead + uint64_t{4} * static_cast<uint64_t>(running_->width) *
+          limit = kMaxResultOverhead + ResultBytesPerPixel(running_->inspect) *
+                                           static_cast<uint64_t>(running_->width) *
                                            static_cast<uint64_t>(running_->height);
         }
         break;

@@ -3,6 +3,7 @@
 #include "brush/MangaBrush.h"
 #include "geometry/Random.h"
 #include "preview/TestStroke.h"
+#include "script/DabTrace.h"
 #include "script/Discovery.h"
 
 namespace quarnel {
@@ -46,6 +47,7 @@ void RunPadJob(const TJobRequest& request, TJobResult& result) {
     if ((request.piece & kPieceEnds) != 0) pad.Finish();
   }
   pad.Compose(*result.image);
+  if (request.inspect) pad.Inspect(result.inspection);
 }
 
 }  // namespace
@@ -117,6 +119,9 @@ void RunJob(const TJobRequest& request, TJobResult& result, const pavo::TScriptS
   result.info = request.info;
 
   result.padLost = false;
+  result.inspection.dabs.clear();
+  result.inspection.coverage.clear();
+  if (result.inspection.canvas != nullptr) result.inspection.canvas->FreeBuffer();
   const bool onPad = request.kind == EJob::kPadReplay || request.kind == EJob::kPadPiece;
   // The pad's strokes run on its own generator and counter, kept with its canvas.
   if (!onPad) {
@@ -141,12 +146,15 @@ void RunJob(const TJobRequest& request, TJobResult& result, const pavo::TScriptS
     if (image.width != request.width || image.height != request.height || image.pixels == nullptr) {
       image.Resize(request.width, request.height);
     }
+    if (request.inspect) pavo::SetDabTrace(&result.inspection.dabs);
     if (onPad) {
       RunPadJob(request, result);
     } else {
       pavo::DrawTestStroke(result.info, image, request.seed,
-                           request.collectDebug ? &result.debugText : nullptr);
+                           request.collectDebug ? &result.debugText : nullptr,
+                           request.inspect ? &result.inspection : nullptr);
     }
+    pavo::SetDabTrace(nullptr);
     result.stopped = pavo::ScriptJobStopped();
     if (result.stopped) result.message = pavo::ScriptStopMessage();
   }

@@ -13,6 +13,7 @@
 #include "brush/BrushInfo.h"
 #include "imaging/Image.h"
 #include "preview/PadCanvas.h"
+#include "preview/RepaintInspection.h"
 #include "preview/WireFormat.h"
 #include "script/ScriptGuard.h"
 #include "script/ScriptSinks.h"
@@ -57,6 +58,7 @@ struct TJobRequest {
   bool collectPrint = false;  // print text is sent back (else print converts nothing)
   bool collectErrors = false;
   bool collectDebug = false;  // bs_debug entries are sent back, and the log with the result
+  bool inspect = false;       // a painting job sends its dabs and its canvas back (inspection)
   // The process-wide values a job reads and changes, handed over as they stand when the
   // request is sent, so that a sequence of jobs sees what it would in one process.
   uint32_t randomState = 0;
@@ -86,6 +88,7 @@ void Fields(A& a, TJobRequest& r) {
   a(r.collectPrint);
   a(r.collectErrors);
   a(r.collectDebug);
+  a(r.inspect);
   a(r.randomState);
   a(r.strokeCounter);
   Fields(a, r.info);
@@ -146,6 +149,8 @@ struct TJobResult {
   // A piece for a pad the worker does not have (it was restarted, or a newer replay came):
   // nothing was painted.
   bool padLost = false;
+  // A painting job asked to inspect: its dabs, its canvas and coverage.
+  TRepaintInspection inspection;
   // Filled by the caller: what the script printed, logged and raised while the job ran.
   CScriptOutput output;
   double seconds = 0.0;     // from sending the request to having the result
@@ -169,6 +174,7 @@ void Fields(A& a, TJobResult& r) {
   a(r.mainCalls);
   a(r.scriptSeconds);
   a(r.padLost);
+  Fields(a, r.inspection);
 }
 
 // Runs the request in this process under its limits: the shared values taken over from the

@@ -23,10 +23,12 @@ constexpr size_t kWorkerSharedBytes = 4096;
 
 // Frame payload limits. A job carries settings and labels; print text is sent in pieces of at
 // most kMaxTextFrame bytes; a result carries the settings, the bs_debug log (16 MiB at most)
-// and the preview's pixels, whose size the caller knows.
+// and the preview's pixels, whose size the caller knows (an inspected repaint adds its canvas,
+// 4 bytes a pixel, and the stroke layer's coverage, 1).
 constexpr uint32_t kMaxJobFrame = uint32_t{64} << 20;
 constexpr uint32_t kMaxTextFrame = uint32_t{1} << 20;
 constexpr uint32_t kMaxHelloFrame = 64;
 constexpr uint64_t kMaxResultOverhead = uint64_t{64} << 20;
+constexpr uint64_t ResultBytesPerPixel(bool inspect) { return inspect ? 9 : 4; }
 
 }  // namespace quarnel

@@ -2,10 +2,13 @@
 // current dab and calls the script's main; after the stroke, its optional last.
 #include "script/DabScript.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "brush/MangaBrush.h"
+#include "script/DabTrace.h"
 #include "script/ScriptCall.h"
+#include "script/ScriptGuard.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptLoad.h"
 
@@ -47,8 +50,8 @@ void PaintFallbackCross(CMangaBrush& brush, const TDabState& dab, double x, doub
 }
 
 // Calls the global `name` with (x, y, p) and one result, which is dropped; errors are
-// swallowed (and handed to the error sink, if any).
-void CallWithPoint(CMangaBrush& brush, const char* name, double x, double y, double p,
+// swallowed (and handed to the error sink, if any). False when the call failed.
+bool CallWithPoint(CMangaBrush& brush, const char* name, double x, double y, double p,
                    bool onlyFunction) {
   TScriptCall call;
   call.name = name;
@@ -58,7 +61,7 @@ void CallWithPoint(CMangaBrush& brush, const char* name, double x, double y, dou
   call.argCount = 3;
   call.resultCount = 1;
   call.onlyFunction = onlyFunction;
-  CallScriptGlobal(brush.lua, call, true);
+  return CallScriptGlobal(brush.lua, call, true);
 }
 
 }  // namespace
@@ -114,12 +117,21 @@ void RunDabScript(CMangaBrush& brush, TDabState& dab, int32_t segment, double ra
   brush.dabRect = NRECT();
   drawn = true;
 
+  TDabTrace trace{x, y, p, brush.dabWidth, 0.0, false, false};
   if (brush.scriptLoaded) {
-    // What main drew before an error stays, and the dab still counts as drawn.
-    CallWithPoint(brush, "main", x, y, p, false);
+    // What main drew before an error stays, and the dab still counts as drawn. Once the job is
+    // stopped the call fails without running.
+    trace.ran = !ScriptJobStopped();
+    const auto start = std::chrono::steady_clock::now();
+    trace.failed = !CallWithPoint(brush, "main", x, y, p, false);
+    if (trace.ran) {
+      trace.seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
   } else {
     PaintFallbackCross(brush, dab, x, y, drawn);
   }
+  TraceDab(trace);
   dab.scriptRect.Union(brush.dabRect);
 }
 
@@ -140,7 +152,7 @@ void RunLastScript(CMangaBrush& brush, CBrushStroke& stroke, double x, double y,
     brush.dabOpacity = info->opacity;
   }
   if (!brush.scriptLoaded) return;
-  CallWithPoint(brush, "last", x, y, p, true);
+  (void)CallWithPoint(brush, "last", x, y, p, true);
 }
 
 }  // namespace pavo

@@ -189,7 +189,10 @@ TEST(WorkerProgram, GreetsAndEndsWhenTheCallerCloses) {
   std::string greeting;
   EXPECT_EQ(FeedWorker("", &greeting), 0);
   std::string hello;
-  AppendFrame(hello, EFrame::kHello, std::string("\x01\0\0\0", 4));
+  std::string version;
+  CWireWriter writer(version);
+  writer(kWireVersion);
+  AppendFrame(hello, EFrame::kHello, version);
   EXPECT_EQ(greeting, hello);
 }
 
@@ -257,7 +260,10 @@ class FakeWorkerTest : public preview_test::CFolderTest {
   }
 };
 
-constexpr const char* kHello = "printf 'H\\004\\000\\000\\000\\001\\000\\000\\000' >&3";
+// The greeting of this build's version (below 256, one byte of it).
+const std::string kHello = "printf 'H\\004\\000\\000\\000\\" + std::to_string(kWireVersion / 64) +
+                           std::to_string(kWireVersion / 8 % 8) + std::to_string(kWireVersion % 8) +
+                           "\\000\\000\\000' >&3";
 
 TEST_F(FakeWorkerTest, AJobEndsWithAMessageWhateverThePeerSends) {
   const struct {
