@@ -26,12 +26,15 @@
 #include <optional>
 #include <string>
 
+#include "app/EditorLauncher.h"
 #include "app/MessagesPanel.h"
 #include "app/PreviewArea.h"
 #include "app/ScratchPad.h"
 #include "app/ScriptResults.h"
 #include "app/ScriptWatcher.h"
 #include "app/SliderCaptions.h"
+#include "app/SliderEdit.h"
+#include "app/StatusLine.h"
 #include "app/StatusReadouts.h"
 #include "app/WindowKeys.h"
 #include "preview/TextDecode.h"
@@ -126,6 +129,9 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
   session_.collectPrint = true;
   session_.collectErrors = true;
   session_.collectDebug = true;
+  // The dabs and the canvas come with every repaint: the pixel readout, the inspector and
+  // the plain backgrounds read them.
+  session_.inspect = true;
   setObjectName(QStringLiteral("FormMain"));
   setWindowTitle(QString::fromUtf8(kTitle));
   // Tahoma's metrics where it is installed, otherwise a face that has the Japanese captions.
@@ -179,6 +185,16 @@ void TFormMain::CreateComponents() {
   PreviewArea = new TPreviewArea(this);
   PreviewArea->SetImage(&preview_);
   ScratchPad = new TScratchPad(PreviewArea, this);
+  ScratchPad->Session().inspect = true;
+  PreviewArea->canvasSource = [this]() -> const pavo::CImage32* {
+    return ShownInspection().canvas.get();
+  };
+  PreviewArea->Inspector().source = [this] { return &ShownInspection(); };
+  PreviewArea->Inspector().errorOf = [this](int index) { return DabError(index); };
+  connect(ScratchPad, &TScratchPad::toggled, PreviewArea,
+          [this] { PreviewArea->Inspector().hovered = -1; });
+  auto* editorCommand = new QAction(QStringLiteral("Editor Command..."), this);
+  connect(editorCommand, &QAction::triggered, this, [this] { EditEditorSetting(this); });
   connect(ScratchPad, &TScratchPad::toggled, this, &TFormMain::ShowScratchPad);
   connect(ScratchPad, &TScratchPad::changed, this, &TFormMain::ShowStatus);
   KeepSeed = new QAction(QStringLiteral("Keep Seed"), this);
@@ -194,9 +210,10 @@ void TFormMain::CreateComponents() {
     ScratchPad->Session().fixedSeed = seed;
   });
   PreviewArea->addAction(KeepSeed);
+  PreviewArea->addAction(editorCommand);
 
   // Last, so that it lies over the bottom rows of the preview.
-  StatusBar = new QStatusBar(this);
+  StatusBar = new CStatusLine(this);
   StatusBar->setObjectName(QStringLiteral("StatusBar"));
   StatusBar->setAutoFillBackground(true);
   StatusBar->showMessage(QString::fromUtf8(kInitialStatus));
@@ -213,31 +230,11 @@ void TFormMain::CreateComponents() {
   PixelReadout->setObjectName(QStringLiteral("PixelReadout"));
   StatusBar->addPermanentWidget(PixelReadout);
   PixelReadout->hide();
-  const auto readout = [this](QPoint pixel, bool inside) {
-    const pavo::CImage32* shown = PreviewArea->Image();
-    // What the area shows when it is not the test stroke at 1x, then the pixel.
-    QString zoom = ScratchPad->Active() ? QStringLiteral("Scratchpad  ") : QString();
-    if (PreviewArea->Zoom() != 1) zoom += QStringLiteral("%1x  ").arg(PreviewArea->Zoom());
-    if (!inside || shown == nullptr) {
-      PixelReadout->setText(zoom.trimmed());
-      PixelReadout->setVisible(!zoom.isEmpty());
-      return;
-    }
-    const uint32_t c = shown->GetPixel(pixel.x(), pixel.y());
-    PixelReadout->setText(QStringLiteral("%1%2, %3: R %4 G %5 B %6 A %7")
-                              .arg(zoom)
-                              .arg(pixel.x())
-                              .arg(pixel.y())
-                              .arg((c >> 16) & 0xFF)
-                              .arg((c >> 8) & 0xFF)
-                              .arg(c & 0xFF)
-                              .arg(c >> 24));
-    PixelReadout->show();
-  };
-  connect(PreviewArea, &TPreviewArea::hovered, this, readout);
-  connect(PreviewArea, &TPreviewArea::zoomed, this, [readout] { readout(QPoint(), false); });
-  connect(ScratchPad, &TScratchPad::toggled, this, [readout] { readout(QPoint(), false); });
+  connect(PreviewArea, &TPreviewArea::hovered, this, &TFormMain::ShowPixel);
+  connect(PreviewArea, &TPreviewArea::zoomed, this, [this] { ShowPixel(QPoint(), false); });
+  connect(ScratchPad, &TScratchPad::toggled, this, [this] { ShowPixel(QPoint(), false); });
   Readouts = new CStatusReadouts(StatusBar);
+  connect(StatusBar, &CStatusLine::resized, Readouts, &CStatusReadouts::FitName);
   PanelMessages = new CMessagesPanel(this);
   PanelMessages->hide();
   busyDelay_ = new QTimer(this);
@@ -258,6 +255,15 @@ void TFormMain::CreateComponents() {
     connect(TrackBar[i], &QSlider::valueChanged, this, [this, i] { SliderMoved(TrackBar[i], i); });
   }
   ShowSliderValue(TrackBarSize, QString(), false);
+  SliderEdit = new CSliderEdit(this, [this](const QSlider* slider) {
+    if (slider == TrackBarSize) return SizeSliderPosition(session_.Settings().defaultWidth);
+    for (int i = 0; i < pavo::kParamSlots; ++i) {
+      if (slider == TrackBar[i]) return static_cast<int>(paramDefaults_[i]);
+    }
+    return slider->value();
+  });
+  SliderEdit->Attach(TrackBarSize, nullptr);
+  for (int i = 0; i < pavo::kParamSlots; ++i) SliderEdit->Attach(TrackBar[i], Label[i]);
 
   watcher_ = new CScriptWatcher(this);
   connect(watcher_, &CScriptWatcher::changed, this, &TFormMain::ReloadOnSave);
@@ -283,6 +289,52 @@ void TFormMain::CreateComponents() {
     connect(workerNotifier_, &QSocketNotifier::activated, this, &TFormMain::WorkerEvent);
   }
   Timer->start();
+}
+
+// The canvas pixel under the cursor as painted, straight alpha, not the picture composed over
+// the background; with the stroke layer's coverage where shapes went there.
+void TFormMain::ShowPixel(QPoint pixel, bool inside) {
+  // What the area shows when it is not the test stroke at 1x, then the pixel.
+  QString zoom = ScratchPad->Active() ? QStringLiteral("Scratchpad  ") : QString();
+  if (PreviewArea->Zoom() != 1) zoom += QStringLiteral("%1x  ").arg(PreviewArea->Zoom());
+  if (!inside || PreviewArea->Image() == nullptr) {
+    PixelReadout->setText(zoom.trimmed());
+    PixelReadout->setVisible(!zoom.isEmpty());
+    return;
+  }
+  const TRepaintInspection& shown = ShownInspection();
+  PixelReadout->setText(zoom + PixelReadoutText(pixel, shown.CanvasPixel(pixel.x(), pixel.y()),
+                                                shown.Coverage(pixel.x(), pixel.y())));
+  PixelReadout->show();
+}
+
+const TRepaintInspection& TFormMain::ShownInspection() {
+  return ScratchPad->Active() ? ScratchPad->Session().LastInspection() : session_.LastInspection();
+}
+
+// The k-th dab that failed raised the k-th error of the repaint's output (errors of main come
+// in dab order, last's after them). The scratchpad keeps no errors per dab.
+QString TFormMain::DabError(int index) {
+  const auto& dabs = ShownInspection().dabs;
+  if (index < 0 || index >= static_cast<int>(dabs.size()) || !dabs[index].failed) return QString();
+  if (ScratchPad->Active()) return QStringLiteral("main raised an error");
+  int k = 0;
+  for (int i = 0; i < index; ++i) k += dabs[i].failed ? 1 : 0;
+  const std::string file = QFile::encodeName(scriptPath_).toStdString();
+  if (file != chunkFile_) {
+    chunkFile_ = file;
+    chunkNames_ = ScriptChunkNames(file);
+  }
+  const std::string name = QFile::encodeName(QFileInfo(scriptPath_).fileName()).toStdString();
+  for (const CScriptOutput::TEntry& e : session_.LastOutput().Entries()) {
+    if (e.kind != CScriptOutput::EKind::kError) continue;
+    if (k-- == 0) {
+      if (IsMissingMain(e.text)) return QStringLiteral("the script defines no main");
+      if (e.text == session_.Status()) return QStringLiteral("not run: the script was stopped");
+      return ScriptText(ReadableLocations(e.text, chunkNames_, name));
+    }
+  }
+  return QStringLiteral("main raised an error");
 }
 
 void TFormMain::FormCreate() {
@@ -401,6 +453,8 @@ void TFormMain::LoadScript(const QString& path) {
   ButtonUpdate->setEnabled(true);
   loading_ = true;
   discovered_ = false;
+  chunkFile_.clear();  // the file is read again when an error of it is shown
+  ShowResults();
   ResetChangeCache();
   UpdatePreview(true);
 }
@@ -449,6 +503,11 @@ void TFormMain::ShowBusy() { BusyMark->setVisible(session_.Busy()); }
 void TFormMain::ShowDiscovery() {
   const QString shown = ScriptText(session_.Status());
   StatusBar->showMessage(shown);
+  // Discovery's answers are still the settings' values here; the sliders' positions are
+  // copied into them after this.
+  for (int j = 0; j < pavo::kParamSlots; ++j) {
+    paramDefaults_[j] = session_.Settings().property.value[j];
+  }
   for (int j = 0; j < pavo::kParamSlots; ++j) {
     const quarnel::TSlider& slider = session_.params[j];
     const QSignalBlocker block(TrackBar[j]);
@@ -469,16 +528,29 @@ void TFormMain::ShowDiscovery() {
     const QSignalBlocker block(TrackBarSize);
     TrackBarSize->setValue(session_.size.position);
     ShowSliderValue(TrackBarSize, QString(), false);
+    SliderEdit = new CSliderEdit(this, [this](const QSlider* slider) {
+      if (slider == TrackBarSize) return SizeSliderPosition(session_.Settings().defaultWidth);
+      for (int i = 0; i < pavo::kParamSlots; ++i) {
+        if (slider == TrackBar[i]) return static_cast<int>(paramDefaults_[i]);
+      }
+      return slider->value();
+    });
+    SliderEdit->Attach(TrackBarSize, nullptr);
+    for (int i = 0; i < pavo::kParamSlots; ++i) SliderEdit->Attach(TrackBar[i], Label[i]);
   }
   discovered_ = true;
   reloadedForPad_ = true;
+  chunkFile_.clear();  // the script's first line may have changed with the save
   ShowResults();
   emit scriptDiscovered(scriptPath_, shown);
 }
 
-// The readouts and the messages panel from the session's last results.
+// The readouts and the messages panel from the session's last results; while a dropped script
+// is discovered, its name and nothing of the script before it.
 void TFormMain::ShowResults() {
-  const TScriptResults results = CollectResults(session_, scriptPath_, messagesShown_);
+  const TScriptResults results = loading_ && !discovered_
+                                     ? PendingResults(scriptPath_)
+                                     : CollectResults(session_, scriptPath_, messagesShown_);
   Readouts->ShowResults(results, scriptPath_);
   if (messagesShown_) PanelMessages->ShowResults(results);
 }

@@ -20,8 +20,10 @@
 #include <cstdint>
 
 #include "app/PreviewView.h"
+#include "app/StatusLine.h"
 #include "brush/BrushInfo.h"
 #include "preview/PreviewSession.h"
+#include "preview/ScriptMessages.h"
 
 class QAction;
 class QCheckBox;
@@ -30,7 +32,6 @@ class QProgressBar;
 class QPushButton;
 class QSlider;
 class QSocketNotifier;
-class QStatusBar;
 class QTimer;
 
 namespace quarnel {
@@ -38,6 +39,8 @@ namespace quarnel {
 class TPreviewArea;
 class TScratchPad;
 class CMessagesPanel;
+class CSliderEdit;
+
 class CScriptWatcher;
 class CStatusReadouts;
 class CWindowKeys;
@@ -62,7 +65,7 @@ class TFormMain : public QWidget {
   QLabel* LabelSize = nullptr;
   QCheckBox* CheckBoxPressure = nullptr;
   QPushButton* ButtonUpdate = nullptr;
-  QStatusBar* StatusBar = nullptr;
+  CStatusLine* StatusBar = nullptr;
   QWidget* PanelParam = nullptr;
   QLabel* Label[pavo::kParamSlots] = {};      // Label1 .. Label10
   QSlider* TrackBar[pavo::kParamSlots] = {};  // TrackBar1 .. TrackBar10
@@ -74,9 +77,10 @@ class TFormMain : public QWidget {
   TScratchPad* ScratchPad = nullptr;
   QLabel* PixelReadout =
       nullptr;  // in the status bar's permanent area while the cursor is over the preview
-  QAction* KeepSeed = nullptr;  // repaints keep the seed of the picture shown
+  QAction* KeepSeed = nullptr;              // repaints keep the seed of the picture shown
   CMessagesPanel* PanelMessages = nullptr;  // below the preview when shown; hidden at start
   CStatusReadouts* Readouts = nullptr;      // the status bar's readouts of the script
+  CSliderEdit* SliderEdit = nullptr;        // typed slider values, resets to the defaults
 
   // Accepts the path when its file name ends in ".bs" in any letter case (the extension is
   // everything from the last dot of the file name); anything else is ignored silently.
@@ -107,6 +111,11 @@ class TFormMain : public QWidget {
   const pavo::CBrushInfo& Settings() const { return session_.Settings(); }
   const CImageViewQt& Preview() const { return preview_; }
   const QString& ScriptPath() const { return scriptPath_; }
+  // The dabs and the canvas of what the preview area shows: the scratchpad's while it is on,
+  // else the last repaint's.
+  const TRepaintInspection& ShownInspection();
+  // The error the shown dab at `index` raised, in readable form ("" for none).
+  QString DabError(int index);
   int RepaintCount() const { return repaintCount_; }  // DrawTestStroke calls
   double LastRepaintWidth() const { return lastRepaintWidth_; }
   int32_t LastRepaintSeed() const { return lastRepaintSeed_; }
@@ -150,6 +159,7 @@ class TFormMain : public QWidget {
   void SliderMoved(QSlider* slider, int slot);
   int LayoutHeight() const;
   void UpdateMinimumSize();
+  void ShowPixel(QPoint pixel, bool inside);
 
   CImageViewQt preview_;
   QString scriptPath_;
@@ -168,6 +178,10 @@ class TFormMain : public QWidget {
   int32_t lastRepaintSeed_ = -1;
   int copyCount_ = 0;
   bool reloadedForPad_ = false;  // a discovery since the scratchpad last took the brush
+  std::string chunkFile_;        // the script file the chunk names below were read from
+  TChunkNames chunkNames_;       // its chunk names, for readable errors
+  // The defaults the last discovery answered, which a slider's reset puts back.
+  int32_t paramDefaults_[pavo::kParamSlots] = {};
 };
 
 }  // namespace quarnel

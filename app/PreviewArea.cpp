@@ -1,6 +1,7 @@
 #include "app/PreviewArea.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -9,9 +10,12 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QTabletEvent>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+
+#include "imaging/Blend.h"
 
 namespace quarnel {
 
@@ -29,6 +33,37 @@ int NextZoom(int zoom, int steps) {
 }
 
 }  // namespace
+
+uint32_t BackgroundColour(EViewBackground background) {
+  switch (background) {
+    case EViewBackground::kWhite:
+      return 0xffffffffu;
+    case EViewBackground::kGrey:
+      return 0xff808080u;
+    case EViewBackground::kBlack:
+      return 0xff000000u;
+    case EViewBackground::kChecker:
+      break;
+  }
+  return 0;
+}
+
+void ComposeOver(const pavo::CImage32& canvas, uint32_t colour, pavo::CImage32& out) {
+  if (canvas.pixels == nullptr) return;
+  if ((out.pixels == nullptr || out.width != canvas.width || out.height != canvas.height) &&
+      (!out.Resize(canvas.width, canvas.height) || out.pixels == nullptr)) {
+    return;
+  }
+  for (int32_t y = 0; y < canvas.height; ++y) {
+    const uint32_t* from = canvas.RowAddress(y);
+    uint32_t* to = out.RowAddress(y);
+    for (int32_t x = 0; x < canvas.width; ++x) {
+      uint32_t d = colour;
+      pavo::PaintOver(d, from[x], 255);
+      to[x] = d;
+    }
+  }
+}
 
 QImage WrapImage(const pavo::CImage32& image) {
   if (image.pixels == nullptr) return QImage();
@@ -68,6 +103,54 @@ TPreviewArea::TPreviewArea(QWidget* parent) : QWidget(parent) {
     }
   });
   addAction(save);
+
+  auto* separator = new QAction(this);
+  separator->setSeparator(true);
+  addAction(separator);
+  InspectorAction = new QAction(QStringLiteral("Dab Inspector"), this);
+  InspectorAction->setObjectName(QStringLiteral("ActionInspector"));
+  InspectorAction->setCheckable(true);
+  InspectorAction->setShortcut(QKeySequence(Qt::Key_F3));
+  InspectorAction->setShortcutContext(Qt::WindowShortcut);
+  connect(InspectorAction, &QAction::toggled, this, [this](bool on) {
+    inspector_.on = on;
+    inspector_.hovered = -1;
+    if (!on) QToolTip::hideText();
+    update();
+  });
+  addAction(InspectorAction);
+  auto* backgrounds = new QActionGroup(this);
+  const char* const names[] = {"Background: Checkerboard", "Background: White", "Background: Grey",
+                               "Background: Black"};
+  for (int i = 0; i < 4; ++i) {
+    QAction* a = new QAction(QString::fromLatin1(names[i]), backgrounds);
+    a->setCheckable(true);
+    a->setChecked(i == 0);
+    const auto background = static_cast<EViewBackground>(i);
+    connect(a, &QAction::triggered, this, [this, background] { SetBackground(background); });
+    BackgroundAction[i] = a;
+    addAction(a);
+  }
+}
+
+void TPreviewArea::SetBackground(EViewBackground background) {
+  background_ = background;
+  const int i = static_cast<int>(background);
+  if (BackgroundAction[i] != nullptr && !BackgroundAction[i]->isChecked()) {
+    BackgroundAction[i]->setChecked(true);
+  }
+  update();
+}
+
+const pavo::CImage32* TPreviewArea::ShownImage() const {
+  if (image_ == nullptr || background_ == EViewBackground::kChecker || !canvasSource) return image_;
+  const pavo::CImage32* canvas = canvasSource();
+  if (canvas == nullptr || canvas->pixels == nullptr || canvas->width != image_->width ||
+      canvas->height != image_->height) {
+    return image_;
+  }
+  ComposeOver(*canvas, BackgroundColour(background_), composed_);
+  return composed_.pixels != nullptr ? &composed_ : image_;
 }
 
 void TPreviewArea::SetImage(const pavo::CImage32* image) {
@@ -100,7 +183,8 @@ void TPreviewArea::ClampPan() {
 
 void TPreviewArea::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const QImage image = image_ != nullptr ? WrapImage(*image_) : QImage();
+  const pavo::CImage32* shown = ShownImage();
+  const QImage image = shown != nullptr ? WrapImage(*shown) : QImage();
   if (image.isNull()) {
     painter.fillRect(rect(), palette().window());
     return;
@@ -126,6 +210,7 @@ void TPreviewArea::paintEvent(QPaintEvent*) {
     painter.fillRect(QRect(0, target.bottom() + 1, target.width(), height() - target.bottom() - 1),
                      palette().window());
   }
+  inspector_.Paint(painter, zoom_, pan_);
   ++paintCount_;
 }
 
@@ -237,11 +322,25 @@ void TPreviewArea::Hover(QPointF widgetPoint) {
   const bool inside = image_ != nullptr && image_->pixels != nullptr && pixel.x() >= 0 &&
                       pixel.y() >= 0 && pixel.x() < image_->width && pixel.y() < image_->height;
   emit hovered(pixel, inside);
+  if (!inspector_.on) return;
+  const int dab = inside ? inspector_.DabAt(at, zoom_) : -1;
+  if (dab != inspector_.hovered) {
+    inspector_.hovered = dab;
+    update();
+    emit dabHovered(dab);
+  }
+  if (dab >= 0) {
+    QToolTip::showText(mapToGlobal(widgetPoint.toPoint()) + QPoint(12, 12),
+                       inspector_.Describe(dab), this);
+  } else {
+    QToolTip::hideText();
+  }
 }
 
 void TPreviewArea::CopyImage() const {
-  if (image_ == nullptr || image_->pixels == nullptr) return;
-  QGuiApplication::clipboard()->setImage(WrapImage(*image_).copy());
+  const pavo::CImage32* shown = ShownImage();
+  if (shown == nullptr || shown->pixels == nullptr) return;
+  QGuiApplication::clipboard()->setImage(WrapImage(*shown).copy());
 }
 
 bool TPreviewArea::SaveImage(const QString& path, QString* error) const {
@@ -251,7 +350,7 @@ bool TPreviewArea::SaveImage(const QString& path, QString* error) const {
   }
   // Written beside the file and renamed over it: a failed save keeps the old file.
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || !WrapImage(*image_).save(&file, "PNG") ||
+  if (!file.open(QIODevice::WriteOnly) || !WrapImage(*ShownImage()).save(&file, "PNG") ||
       !file.commit()) {
     if (error != nullptr) {
       *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());

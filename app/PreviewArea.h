@@ -7,6 +7,11 @@
 // Ctrl+8 choose one. Pan: the wheel (Shift+wheel sideways), or dragging with the middle
 // button (with the left button too, on the preview). Ctrl+C copies the image shown, Ctrl+S
 // saves it as PNG.
+//
+// View options, in the area's menu, that change what is shown and never what the script sees:
+// the dab inspector (F3) over the picture, and the background behind the canvas, the
+// checkerboard the repaint composes over (at start) or plain white, grey or black, composed
+// here from the canvas as painted.
 #pragma once
 
 #include <QImage>
@@ -14,13 +19,23 @@
 #include <QPointF>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
+#include "app/DabInspector.h"
 #include "imaging/Image.h"
+
+class QAction;
 
 namespace quarnel {
 
 // A QImage over an image's pixels (no copy; valid while they are); null without pixels.
 QImage WrapImage(const pavo::CImage32& image);
+
+enum class EViewBackground { kChecker, kWhite, kGrey, kBlack };
+// The colour of a plain background (opaque); the checkerboard has none and gives 0.
+uint32_t BackgroundColour(EViewBackground background);
+// `canvas` (straight alpha) painted normal-over onto the opaque `colour`, into `out`.
+void ComposeOver(const pavo::CImage32& canvas, uint32_t colour, pavo::CImage32& out);
 
 class TPreviewArea : public QWidget {
   Q_OBJECT
@@ -52,6 +67,19 @@ class TPreviewArea : public QWidget {
 
   int PaintCount() const { return paintCount_; }
 
+  // The background behind the canvas; `canvas` gives the canvas as painted, from which a
+  // plain background is composed (while it has the shown image's size; else the picture is
+  // shown as it came).
+  void SetBackground(EViewBackground background);
+  EViewBackground Background() const { return background_; }
+  std::function<const pavo::CImage32*()> canvasSource;
+  // The dab inspector's overlay, and its switch (F3) and the background choices in the menu.
+  CDabInspector& Inspector() { return inspector_; }
+  QAction* InspectorAction = nullptr;
+  QAction* BackgroundAction[4] = {};
+  // The image as the area shows it, background included (before the overlay).
+  const pavo::CImage32* ShownImage() const;
+
   // The image as shown (unscaled) into the clipboard; into a PNG file (false with a message).
   void CopyImage() const;
   bool SaveImage(const QString& path, QString* error) const;
@@ -64,6 +92,8 @@ class TPreviewArea : public QWidget {
   void penPressed(QPointF at, double pressure);
   void penMoved(QPointF at, double pressure);
   void penReleased();
+  // The inspector's dab under the cursor changed (-1: none).
+  void dabHovered(int index);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -90,6 +120,9 @@ class TPreviewArea : public QWidget {
   QPointF panFrom_;
   QPoint panStart_;
   int paintCount_ = 0;
+  EViewBackground background_ = EViewBackground::kChecker;
+  mutable pavo::CImage32 composed_{pavo::CImage32::TNoSize{}};
+  CDabInspector inspector_;
 };
 
 }  // namespace quarnel

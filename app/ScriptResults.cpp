@@ -31,10 +31,12 @@ int OutputLines(const CScriptOutput& output) {
   return lines;
 }
 
-int RuntimeErrors(const CScriptOutput& output) {
+// The distinct errors of main and last but the status's own cause: a stop fails every call
+// after it with the stop message, which the status already counts.
+int RuntimeErrors(const CScriptOutput& output, const std::string& status) {
   int errors = 0;
   for (const TErrorCount& e : DistinctErrors(output)) {
-    if (!IsMissingMain(e.text)) ++errors;
+    if (!IsMissingMain(e.text) && e.text != status) ++errors;
   }
   return errors;
 }
@@ -53,18 +55,30 @@ TScriptResults CollectResults(const CPreviewSession& session, const QString& pat
   style.fileName = QFile::encodeName(QFileInfo(path).fileName()).toStdString();
 
   r.fileName = QFileInfo(path).fileName();
+  r.path = path;
   r.status = Decoded(session.Status());
   r.readableStatus = Decoded(ReadableLocations(session.Status(), style.names, style.fileName));
   r.loaded = session.Status() == "OK";
+  if (!r.loaded) style.stopMessage = session.Status();
   if (withReport) {
     r.report = Decoded(ScriptReport(session.LastDiscoveryOutput(), &session.LastOutput(), style));
   }
-  r.errors = (r.loaded ? 0 : 1) + RuntimeErrors(session.LastOutput());
+  r.errors = (r.loaded ? 0 : 1) + RuntimeErrors(session.LastOutput(), session.Status());
   r.lines = OutputLines(session.LastDiscoveryOutput()) + OutputLines(session.LastOutput());
   r.repainted = session.RepaintCount() > 0;
   r.mainCalls = session.LastMainCalls();
   r.scriptSeconds = session.LastScriptSeconds();
   r.repaintSeconds = session.LastRepaintSeconds();
+  return r;
+}
+
+TScriptResults PendingResults(const QString& path) {
+  TScriptResults r;
+  r.fileName = QFileInfo(path).fileName();
+  r.path = path;
+  r.status = path;
+  r.readableStatus = path;
+  r.pending = true;
   return r;
 }
 

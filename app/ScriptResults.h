@@ -13,13 +13,17 @@ class CPreviewSession;
 
 struct TScriptResults {
   QString fileName;        // the script's file name; empty before any script
+  QString path;            // the script's path
   QString status;          // the status line's text, exactly as shown there
   QString readableStatus;  // the same with the script's locations named by its file name
   bool loaded = true;      // the status is "OK"
   QString report;          // discovery and repaint output (ScriptReport), readable, when asked
-  int errors = 0;          // the load error and the distinct errors of main and last
+  // The load error (or stop) and the distinct errors of main and last, each cause once: the
+  // calls a stop fails are not counted again.
+  int errors = 0;
   int lines = 0;           // lines of print and bs_debug text
   bool repainted = false;  // a repaint has been shown, so the cost below means something
+  bool pending = false;    // the script is still being discovered: nothing of it is known
   int64_t mainCalls = 0;
   double scriptSeconds = 0.0;
   double repaintSeconds = 0.0;  // from the request to the result
@@ -30,6 +34,9 @@ struct TScriptResults {
 // kMaxShownPrint bytes), as only the messages panel shows it.
 TScriptResults CollectResults(const CPreviewSession& session, const QString& path, bool withReport);
 constexpr size_t kMaxShownPrint = size_t{256} << 10;
+// The results of a script dropped and not yet discovered: its name, nothing said yet (what
+// the script before it said is not shown as its own).
+TScriptResults PendingResults(const QString& path);
 
 // "2.1 ms", "14 ms", "1.25 s": a duration as the readouts show it.
 QString DurationText(double seconds);

@@ -17,7 +17,7 @@ QString SliderValueText(const QString& label, int value, int minimum, int maximu
 void ShowSliderValue(QSlider* slider, const QString& label, bool live) {
   const QString text =
       SliderValueText(label, slider->value(), slider->minimum(), slider->maximum());
-  slider->setToolTip(text);
+  slider->setToolTip(text + u'\n' + QString::fromLatin1(kSliderEditHint));
   if (!live || (!slider->isSliderDown() && !slider->hasFocus())) return;
   // Beside the handle, where the eye is while dragging.
   QStyleOptionSlider option;
@@ -29,7 +29,10 @@ void ShowSliderValue(QSlider* slider, const QString& label, bool live) {
   option.sliderValue = slider->value();
   const QRect handle =
       slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
-  QToolTip::showText(slider->mapToGlobal(handle.bottomRight()), text, slider);
+  // Right of the handle, on its own row: below it the popup would cover the next row's label.
+  // A keyboard step shows it briefly; a drag keeps it until the handle is let go.
+  const QPoint at = slider->mapToGlobal(QPoint(handle.right() + 2, handle.top()));
+  QToolTip::showText(at, text, slider, QRect(), slider->isSliderDown() ? -1 : kKeyboardPopupMs);
 }
 
 void SetElidedCaption(QLabel* label, const QString& caption, int width) {

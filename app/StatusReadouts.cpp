@@ -7,13 +7,18 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
+#include <algorithm>
+
+#include "app/EditorLauncher.h"
 
 namespace quarnel {
 
 namespace {
 
-// The widest the file name may be before it is cut.
+// The widest the file name may be before it is cut, and the least it keeps on a narrow bar:
+// a sixth of the bar between them, so that the status line keeps its own room.
 constexpr int kScriptNameWidth = 160;
+constexpr int kScriptNameLeast = 48;
 
 void CopyText(const QString& text) {
   if (QClipboard* clipboard = QApplication::clipboard()) clipboard->setText(text);
@@ -26,6 +31,7 @@ QString Counted(int n, const char* one, const char* many) {
 }  // namespace
 
 QString IndicatorText(const TScriptResults& results) {
+  if (results.pending) return QStringLiteral("loading…");
   if (results.errors > 0) return Counted(results.errors, "error", "errors");
   if (results.lines > 0) return Counted(results.lines, "line", "lines");
   return QStringLiteral("no messages");
@@ -68,6 +74,14 @@ CStatusReadouts::CStatusReadouts(QStatusBar* statusBar)
       QAction* exact = menu.addAction(QStringLiteral("Copy the interpreter's message"));
       connect(exact, &QAction::triggered, this, [shown] { CopyText(shown); });
     }
+    const int line = LocatedLine(readable, fileName_);
+    if (line > 0 && !path_.isEmpty()) {
+      menu.addSeparator();
+      QAction* open = menu.addAction(QStringLiteral("Open in Editor at Line %1").arg(line));
+      const QString path = path_;
+      connect(open, &QAction::triggered, this,
+              [this, path, line] { OpenInEditor(statusBar_->window(), path, line); });
+    }
     menu.exec(statusBar_->mapToGlobal(at));
   });
 }
@@ -76,11 +90,12 @@ void CStatusReadouts::ShowResults(const TScriptResults& results, const QString& 
   const bool any = !results.fileName.isEmpty();
   LabelScript->setVisible(any);
   ButtonMessages->setVisible(any);
-  LabelScriptTime->setVisible(any && results.repainted);
+  LabelScriptTime->setVisible(any && results.repainted && !results.pending);
   if (!any) return;
 
-  LabelScript->setText(
-      LabelScript->fontMetrics().elidedText(results.fileName, Qt::ElideMiddle, kScriptNameWidth));
+  fileName_ = results.fileName;
+  path_ = path;
+  FitName();
   LabelScript->setToolTip(path);
   ButtonMessages->setText(IndicatorText(results));
   ButtonMessages->setIcon(results.errors > 0
@@ -90,6 +105,23 @@ void CStatusReadouts::ShowResults(const TScriptResults& results, const QString& 
   LabelScriptTime->setToolTip(QStringLiteral("Last repaint: ") + CostText(results));
   readableStatus_ = results.readableStatus;
   statusBar_->setToolTip(readableStatus_);
+}
+
+void CStatusReadouts::FitName() {
+  const int room = std::clamp(statusBar_->width() / 6, kScriptNameLeast, kScriptNameWidth);
+  LabelScript->setText(LabelScript->fontMetrics().elidedText(fileName_, Qt::ElideMiddle, room));
+}
+
+QString PixelReadoutText(QPoint pixel, uint32_t canvas, int coverage) {
+  QString text = QStringLiteral("%1, %2: R %3 G %4 B %5 A %6")
+                     .arg(pixel.x())
+                     .arg(pixel.y())
+                     .arg((canvas >> 16) & 0xFF)
+                     .arg((canvas >> 8) & 0xFF)
+                     .arg(canvas & 0xFF)
+                     .arg(canvas >> 24);
+  if (coverage >= 0) text += QStringLiteral("  coverage %1").arg(coverage);
+  return text;
 }
 
 }  // namespace quarnel

@@ -69,6 +69,8 @@ int main(int argc, char* argv[]) {
     }
   }
   TApplication app(argc, argv);
+  // Settings (the editor command) live in ~/.config/quarnel/quarnel-tester.conf.
+  QApplication::setOrganizationName(QStringLiteral("quarnel"));
   QApplication::setApplicationName(QStringLiteral("quarnel-tester"));
   QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
   QApplication::setWindowIcon(WindowIcon());
