@@ -20,6 +20,7 @@
 #include "WindowTestSupport.h"
 #include "app/FormMain.h"
 #include "app/MessagesPanel.h"
+#include "app/SliderCaptions.h"
 #include "app/StatusReadouts.h"
 
 using quarnel::CMessagesPanel;
@@ -239,8 +240,8 @@ class WindowMessagesTest : public QObject {
     QVERIFY(!(form_->TrackBar[1]->focusPolicy() & Qt::TabFocus));
   }
 
-  // Each parameter slider tells its value; a label too long for its room is cut, the whole
-  // text in its tooltip.
+  // Each parameter slider tells its value (and how to type or reset it); a label too long for its
+  // room is cut, the whole text in its tooltip.
   void sliderValuesAndLongLabels() {
     const QByteArray longLabel = "Distance between the dots, in tenths of the width";
     QVERIFY(
@@ -248,10 +249,11 @@ class WindowMessagesTest : public QObject {
                                                 "function param1() return 'Gap', 10, 90, 30 end\n"
                                                 "function param2() return '" +
                                                     longLabel + "', 0, 100, 5 end\n")}));
-    QCOMPARE(form_->TrackBar[0]->toolTip(), QStringLiteral("Gap: 30 (10..90)"));
+    const QString how = u'\n' + QString::fromLatin1(quarnel::kSliderEditHint);
+    QCOMPARE(form_->TrackBar[0]->toolTip(), QStringLiteral("Gap: 30 (10..90)") + how);
     form_->TrackBar[0]->setValue(44);
-    QCOMPARE(form_->TrackBar[0]->toolTip(), QStringLiteral("Gap: 44 (10..90)"));
-    QCOMPARE(form_->TrackBarSize->toolTip(), QStringLiteral("Size: 10 px"));
+    QCOMPARE(form_->TrackBar[0]->toolTip(), QStringLiteral("Gap: 44 (10..90)") + how);
+    QCOMPARE(form_->TrackBarSize->toolTip(), QStringLiteral("Size: 10 px") + how);
     QCOMPARE(form_->Label[0]->text(), QStringLiteral("Gap"));
     QVERIFY(form_->Label[0]->toolTip().isEmpty());
     QLabel* cut = form_->Label[1];

@@ -202,7 +202,8 @@ class WindowPadTest : public QObject {
     QTest::mouseMove(area, QPoint(9, 13));
     const QPointF at = area->ImagePosition(QPointF(9, 13));
     const QPoint pixel(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
-    const uint32_t c = form_->Preview().GetPixel(pixel.x(), pixel.y());
+    // The readout gives the canvas pixel as painted, not the picture over the checkerboard.
+    const uint32_t c = form_->Session().LastInspection().CanvasPixel(pixel.x(), pixel.y());
     QVERIFY2(
         form_->PixelReadout->text().startsWith(
             QStringLiteral("4x  %1, %2: R %3").arg(pixel.x()).arg(pixel.y()).arg((c >> 16) & 0xFF)),

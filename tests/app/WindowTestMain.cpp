@@ -1,6 +1,8 @@
 // Runs the registered window test classes: all of them, or the one named by the first
 // argument (further arguments go to QtTest).
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +31,10 @@ int RegisterWindowTest(const char* name, TestFactory factory) {
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // Settings the tests write (the editor command) never reach the user's own.
+  const QTemporaryDir settings;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+  QApplication::setOrganizationName(QStringLiteral("quarnel-test"));
   auto& registry = quarnel_test::Registry();
   std::string only;
   int first = 1;
