@@ -11,10 +11,14 @@ namespace {
 constexpr double kLeastRadius = 2.0;  // screen pixels: the smallest circle that can be hovered
 constexpr int kCross = 2;             // half the cross's arm, screen pixels
 
-const QColor kDabColour(0, 110, 230, 190);
-const QColor kErrorColour(230, 20, 20, 230);
-const QColor kUnrunColour(120, 120, 120, 170);
-const QColor kHoverColour(255, 170, 0, 255);
+// Circles faint, as the dabs of a stroke overlap many times; centres and the hovered dab
+// strong.
+const QColor kDabColour(0, 110, 230, 70);
+const QColor kErrorColour(230, 20, 20, 150);
+const QColor kUnrunColour(120, 120, 120, 90);
+const QColor kHoverColour(255, 150, 0, 255);
+constexpr int kLabelOffset = 14;  // the hovered dab's label, from its centre
+constexpr int kLabelPadding = 4;
 
 }  // namespace
 
@@ -31,7 +35,7 @@ QString DabText(int number, const pavo::TDabTrace& dab, const QString& error) {
   return text;
 }
 
-void CDabInspector::Paint(QPainter& painter, int zoom, QPoint pan) const {
+void CDabInspector::Paint(QPainter& painter, int zoom, QPoint pan, QSize area) const {
   const TRepaintInspection* inspection = on && source ? source() : nullptr;
   if (inspection == nullptr) return;
   painter.save();
@@ -49,8 +53,33 @@ void CDabInspector::Paint(QPainter& painter, int zoom, QPoint pan) const {
     pen.setCosmetic(true);
     painter.setPen(pen);
     painter.drawEllipse(c, r, r);
+    colour.setAlpha(hot ? 255 : 220);
+    pen.setColor(hot ? kHoverColour : colour);
+    painter.setPen(pen);
     painter.drawLine(c + QPointF(-kCross, 0), c + QPointF(kCross, 0));
     painter.drawLine(c + QPointF(0, -kCross), c + QPointF(0, kCross));
+  }
+  // The hovered dab's numbers beside it, kept inside the area.
+  if (hovered >= 0 && hovered < static_cast<int>(dabs.size())) {
+    const pavo::TDabTrace& d = dabs[hovered];
+    const QPoint c(static_cast<int>((d.x - pan.x()) * zoom), static_cast<int>((d.y - pan.y()) * zoom));
+    const QString text = Describe(hovered);
+    const QRect bounds = painter.fontMetrics()
+                             .boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignLeft, text)
+                             .adjusted(-kLabelPadding, -kLabelPadding, kLabelPadding, kLabelPadding);
+    QPoint at = c + QPoint(kLabelOffset, kLabelOffset);
+    if (at.x() + bounds.width() > area.width()) at.setX(c.x() - kLabelOffset - bounds.width());
+    if (at.y() + bounds.height() > area.height()) at.setY(c.y() - kLabelOffset - bounds.height());
+    at.setX(std::max(0, at.x()));
+    at.setY(std::max(0, at.y()));
+    const QRect box(at, bounds.size());
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QColor(90, 90, 90));
+    painter.setBrush(QColor(255, 255, 225, 240));
+    painter.drawRect(box);
+    painter.setPen(Qt::black);
+    painter.drawText(box.adjusted(kLabelPadding, kLabelPadding, -kLabelPadding, -kLabelPadding),
+                     Qt::AlignLeft, text);
   }
   painter.restore();
 }

@@ -5,12 +5,12 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSaveFile>
 #include <QTabletEvent>
-#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -115,13 +115,12 @@ TPreviewArea::TPreviewArea(QWidget* parent) : QWidget(parent) {
   connect(InspectorAction, &QAction::toggled, this, [this](bool on) {
     inspector_.on = on;
     inspector_.hovered = -1;
-    if (!on) QToolTip::hideText();
     update();
   });
   addAction(InspectorAction);
   auto* backgrounds = new QActionGroup(this);
-  const char* const names[] = {"Background: Checkerboard", "Background: White", "Background: Grey",
-                               "Background: Black"};
+  auto* menu = new QMenu(QStringLiteral("Background"), this);
+  const char* const names[] = {"Checkerboard", "White", "Grey", "Black"};
   for (int i = 0; i < 4; ++i) {
     QAction* a = new QAction(QString::fromLatin1(names[i]), backgrounds);
     a->setCheckable(true);
@@ -129,8 +128,9 @@ TPreviewArea::TPreviewArea(QWidget* parent) : QWidget(parent) {
     const auto background = static_cast<EViewBackground>(i);
     connect(a, &QAction::triggered, this, [this, background] { SetBackground(background); });
     BackgroundAction[i] = a;
-    addAction(a);
+    menu->addAction(a);
   }
+  addAction(menu->menuAction());
 }
 
 void TPreviewArea::SetBackground(EViewBackground background) {
@@ -210,7 +210,7 @@ void TPreviewArea::paintEvent(QPaintEvent*) {
     painter.fillRect(QRect(0, target.bottom() + 1, target.width(), height() - target.bottom() - 1),
                      palette().window());
   }
-  inspector_.Paint(painter, zoom_, pan_);
+  inspector_.Paint(painter, zoom_, pan_, size());
   ++paintCount_;
 }
 
@@ -314,6 +314,11 @@ void TPreviewArea::tabletEvent(QTabletEvent* event) {
 void TPreviewArea::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
   emit hovered(QPoint(), false);
+  if (inspector_.hovered >= 0) {
+    inspector_.hovered = -1;
+    update();
+    emit dabHovered(-1);
+  }
 }
 
 void TPreviewArea::Hover(QPointF widgetPoint) {
@@ -328,12 +333,6 @@ void TPreviewArea::Hover(QPointF widgetPoint) {
     inspector_.hovered = dab;
     update();
     emit dabHovered(dab);
-  }
-  if (dab >= 0) {
-    QToolTip::showText(mapToGlobal(widgetPoint.toPoint()) + QPoint(12, 12),
-                       inspector_.Describe(dab), this);
-  } else {
-    QToolTip::hideText();
   }
 }
 

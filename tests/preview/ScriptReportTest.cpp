@@ -80,4 +80,22 @@ TEST(ScriptReport, RepeatedLinesCountedAndThePanelsOrder) {
             "(the line above 11 more times)\n");
 }
 
+// A stop fails every later call with its message without running it: named by the style, it
+// is one cause, said once without a count; other errors keep theirs.
+TEST(ScriptReport, TheStopIsSaidOnce) {
+  const std::string stop = "the script was stopped: it ran longer than the 2 s allowed (in main)";
+  CScriptOutput repaint;
+  repaint.Add(K::kError, "bad");
+  for (int dab = 0; dab < 40; ++dab) repaint.Add(K::kError, stop);
+  TReportStyle style;
+  style.stopMessage = stop;
+  EXPECT_EQ(ScriptReport(CScriptOutput(), &repaint, style),
+            "--- repaint ---\n"
+            "error (1 dab): bad\n"
+            "stopped (nothing ran after it): " + stop + "\n");
+  style.stopMessage.clear();
+  EXPECT_NE(ScriptReport(CScriptOutput(), &repaint, style).find("error (40 dabs): " + stop),
+            std::string::npos);
+}
+
 }  // namespace
