@@ -62,11 +62,13 @@ void CDabInspector::Paint(QPainter& painter, int zoom, QPoint pan, QSize area) c
   // The hovered dab's numbers beside it, kept inside the area.
   if (hovered >= 0 && hovered < static_cast<int>(dabs.size())) {
     const pavo::TDabTrace& d = dabs[hovered];
-    const QPoint c(static_cast<int>((d.x - pan.x()) * zoom), static_cast<int>((d.y - pan.y()) * zoom));
+    const QPoint c(static_cast<int>((d.x - pan.x()) * zoom),
+                   static_cast<int>((d.y - pan.y()) * zoom));
     const QString text = Describe(hovered);
-    const QRect bounds = painter.fontMetrics()
-                             .boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignLeft, text)
-                             .adjusted(-kLabelPadding, -kLabelPadding, kLabelPadding, kLabelPadding);
+    const QRect bounds =
+        painter.fontMetrics()
+            .boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignLeft, text)
+            .adjusted(-kLabelPadding, -kLabelPadding, kLabelPadding, kLabelPadding);
     QPoint at = c + QPoint(kLabelOffset, kLabelOffset);
     if (at.x() + bounds.width() > area.width()) at.setX(c.x() - kLabelOffset - bounds.width());
     if (at.y() + bounds.height() > area.height()) at.setY(c.y() - kLabelOffset - bounds.height());

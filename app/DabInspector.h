@@ -2,8 +2,8 @@
 // picture, every dab main was called for in the last repaint (or on the scratchpad) as a small
 // cross at its centre and a circle of its width; dabs whose main raised an error in red, those
 // the stop left unrun in grey. The dab under the cursor is named in a label beside it: its
-// number, x, y, pressure, width, the time main took and the error it raised. Off at start, when the view
-// is exactly the painted picture.
+// number, x, y, pressure, width, the time main took and the error it raised. Off at start, when the
+// view is exactly the painted picture.
 #pragma once
 
 #include <QPoint>

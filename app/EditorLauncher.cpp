@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
+#include <initializer_list>
 
 namespace quarnel {
 
@@ -16,36 +17,34 @@ namespace {
 
 const char kSettingKey[] = "editor/command";
 
-// Editors that need a terminal to run in.
-const QStringList kTerminalEditors = {
-    QStringLiteral("vi"),    QStringLiteral("vim"),   QStringLiteral("nvim"),
-    QStringLiteral("view"),  QStringLiteral("nano"),  QStringLiteral("pico"),
-    QStringLiteral("kak"),   QStringLiteral("micro"), QStringLiteral("hx"),
-    QStringLiteral("helix"), QStringLiteral("joe"),   QStringLiteral("jed"),
-    QStringLiteral("mg"),    QStringLiteral("ne"),    QStringLiteral("vis"),
-    QStringLiteral("ed")};
-// Editors that take "+LINE FILE" besides those.
-const QStringList kPlusLineEditors = {QStringLiteral("gvim"),
-                                      QStringLiteral("emacs"),
-                                      QStringLiteral("emacsclient"),
-                                      QStringLiteral("gedit"),
-                                      QStringLiteral("gnome-text-editor"),
-                                      QStringLiteral("mousepad"),
-                                      QStringLiteral("xed"),
-                                      QStringLiteral("pluma"),
-                                      QStringLiteral("geany")};
-const QStringList kColonLineEditors = {QStringLiteral("subl"), QStringLiteral("sublime_text"),
-                                       QStringLiteral("zed")};
-const QStringList kGotoEditors = {QStringLiteral("code"), QStringLiteral("codium"),
-                                  QStringLiteral("code-oss"), QStringLiteral("vscodium")};
+bool Among(const QString& name, std::initializer_list<const char*> names) {
+  for (const char* n : names) {
+    if (name == QLatin1String(n)) return true;
+  }
+  return false;
+}
 
-const QStringList kGraphicalEditors = {
-    QStringLiteral("gvim"),     QStringLiteral("gedit"),        QStringLiteral("gnome-text-editor"),
-    QStringLiteral("mousepad"), QStringLiteral("xed"),          QStringLiteral("pluma"),
-    QStringLiteral("geany"),    QStringLiteral("kate"),         QStringLiteral("kwrite"),
-    QStringLiteral("subl"),     QStringLiteral("sublime_text"), QStringLiteral("zed"),
-    QStringLiteral("code"),     QStringLiteral("codium"),       QStringLiteral("code-oss"),
-    QStringLiteral("vscodium")};
+// Editors that need a terminal to run in.
+bool TerminalEditor(const QString& name) {
+  return Among(name, {"vi", "vim", "nvim", "view", "nano", "pico", "kak", "micro", "hx", "helix",
+                      "joe", "jed", "mg", "ne", "vis", "ed"});
+}
+// Editors that take "+LINE FILE": those and more.
+bool PlusLineEditor(const QString& name) {
+  return TerminalEditor(name) ||
+         Among(name, {"gvim", "emacs", "emacsclient", "gedit", "gnome-text-editor", "mousepad",
+                      "xed", "pluma", "geany"});
+}
+bool ColonLineEditor(const QString& name) { return Among(name, {"subl", "sublime_text", "zed"}); }
+bool GotoEditor(const QString& name) {
+  return Among(name, {"code", "codium", "code-oss", "vscodium"});
+}
+// Editors with windows of their own, run as they are even from $EDITOR.
+bool GraphicalEditor(const QString& name) {
+  return ColonLineEditor(name) || GotoEditor(name) ||
+         Among(name, {"gvim", "gedit", "gnome-text-editor", "mousepad", "xed", "pluma", "geany",
+                      "kate", "kwrite"});
+}
 
 QString EditorName(const QString& program) { return QFileInfo(program).fileName(); }
 
@@ -58,11 +57,9 @@ QStringList LineArguments(const QString& program, const QString& file, int line)
   const QString name = EditorName(program);
   if (line < 1) return {file};
   const QString at = QString::number(line);
-  if (kTerminalEditors.contains(name) || kPlusLineEditors.contains(name)) {
-    return {QStringLiteral("+") + at, file};
-  }
-  if (kColonLineEditors.contains(name)) return {file + u':' + at};
-  if (kGotoEditors.contains(name)) return {QStringLiteral("--goto"), file + u':' + at};
+  if (PlusLineEditor(name)) return {QStringLiteral("+") + at, file};
+  if (ColonLineEditor(name)) return {file + u':' + at};
+  if (GotoEditor(name)) return {QStringLiteral("--goto"), file + u':' + at};
   if (name == QStringLiteral("kate")) return {QStringLiteral("--line"), at, file};
   return {file};
 }
@@ -104,8 +101,8 @@ TEditorCommand EditorCommand(const QString& setting, const QProcessEnvironment& 
     // $EDITOR is a terminal's editor by custom unless it is a known graphical one; $VISUAL
     // runs as it is unless it is a known terminal editor.
     const QString name = EditorName(program);
-    const bool inTerminal = c.source == QStringLiteral("EDITOR") ? !kGraphicalEditors.contains(name)
-                                                                 : kTerminalEditors.contains(name);
+    const bool inTerminal =
+        c.source == QStringLiteral("EDITOR") ? !GraphicalEditor(name) : TerminalEditor(name);
     if (inTerminal && !terminal.isEmpty()) {
       c.program = terminal;
       c.arguments = QStringList{QStringLiteral("-e"), program} + words;

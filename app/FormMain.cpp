@@ -528,15 +528,6 @@ void TFormMain::ShowDiscovery() {
     const QSignalBlocker block(TrackBarSize);
     TrackBarSize->setValue(session_.size.position);
     ShowSliderValue(TrackBarSize, QString(), false);
-    SliderEdit = new CSliderEdit(this, [this](const QSlider* slider) {
-      if (slider == TrackBarSize) return SizeSliderPosition(session_.Settings().defaultWidth);
-      for (int i = 0; i < pavo::kParamSlots; ++i) {
-        if (slider == TrackBar[i]) return static_cast<int>(paramDefaults_[i]);
-      }
-      return slider->value();
-    });
-    SliderEdit->Attach(TrackBarSize, nullptr);
-    for (int i = 0; i < pavo::kParamSlots; ++i) SliderEdit->Attach(TrackBar[i], Label[i]);
   }
   discovered_ = true;
   reloadedForPad_ = true;

@@ -92,7 +92,8 @@ TEST(ScriptReport, TheStopIsSaidOnce) {
   EXPECT_EQ(ScriptReport(CScriptOutput(), &repaint, style),
             "--- repaint ---\n"
             "error (1 dab): bad\n"
-            "stopped (nothing ran after it): " + stop + "\n");
+            "stopped (nothing ran after it): " +
+                stop + "\n");
   style.stopMessage.clear();
   EXPECT_NE(ScriptReport(CScriptOutput(), &repaint, style).find("error (40 dabs): " + stop),
             std::string::npos);
