@@ -48,6 +48,9 @@ class WindowDropTest : public QObject {
     QVERIFY(dir_.isValid());
     form_ = new TFormMain;
     quarnel_test::ShowAndWait(*form_);
+    // The repaints counted are the drop's own: a timer tick landing while a repaint runs on a
+    // busy machine would add the one that follows a discovery.
+    form_->Timer->stop();
   }
   void cleanup() {
     delete form_;
