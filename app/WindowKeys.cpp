@@ -59,7 +59,9 @@ QString HelpText() {
              "parameter's label) to reset it to the script's default. Right-click the preview "
              "for the view's background and the mouse's pressure on the scratchpad; "
              "double-click a located line in the messages (or right-click the status line) to "
-             "open the script there in your editor.</p>"
+             "open the script there in your editor ($VISUAL, then $EDITOR in a terminal, else "
+             "the desktop's default; \"Editor Command...\" in the preview's menu sets another)."
+             "</p>"
              "<p><tt>quarnel-render --help</tt> renders the same preview without the "
              "window.</p>")
       .arg(QStringLiteral(QUARNEL_VERSION));
