@@ -8,8 +8,8 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include "WindowTestSupport.h"
 #include "app/FormMain.h"
